@@ -28,6 +28,19 @@ function(korvanta_library name layer)
     korvanta_precompile(${name} ui)
   else()
     korvanta_precompile(${name} core)
+    korvanta_sanitized_core_optimisation(${name})
+  endif()
+endfunction()
+
+# The sanitizer suite spends most of its processor time in the core
+# libraries' numeric code (transforms, filters, the virtual card), which
+# unoptimised under the sanitizers runs several times slower than at -O1.
+# The sanitizers' own guide recommends -O1 for them. Windows and test
+# programs, which do little arithmetic and compile slower optimised, stay
+# at -O0.
+function(korvanta_sanitized_core_optimisation target)
+  if(KORVANTA_SANITIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O1>)
   endif()
 endfunction()
 
