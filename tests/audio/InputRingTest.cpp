@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -88,42 +89,47 @@ TEST(InputRing, LostFramesKeepTheirPlaceReadAsSilenceAndAreReportedWithTheirRang
     EXPECT_TRUE(gaps.empty());
 }
 
-// The writer runs free on its thread while the reader follows it, every
-// fourth block waiting until the writer is about to overwrite it. Whatever
-// a read calls whole must hold exactly its frames.
+// The writer runs on its thread as far ahead of the reader as the reader
+// allows: for three blocks in four no further than the ring holds, so they
+// must be read whole; for every fourth half a block further, and the
+// reader waits until the writer is about to overwrite it, so the copy
+// races the overwrite. Whatever a read calls whole must hold exactly its
+// frames.
 TEST(InputRing, ABlockReadWhileTheWriterRunsIsWholeOrReportedOverwritten)
 {
-    constexpr std::int64_t kCapacity = 4096, kBlock = 1000, kTotal = 4'000'000, kWrite = 97;
+    constexpr std::int64_t kCapacity = 4096, kBlock = 1000, kTotal = 8'000'000, kWrite = 97;
     InputRing ring(sizeof(Frame), kCapacity);
-    std::thread writer([&ring] {
-        while (ring.written() < kTotal)
-            writeFrames(ring, kWrite);
+    std::atomic<std::int64_t> allowed{kCapacity};
+    std::thread writer([&] {
+        while (ring.written() < kTotal) {
+            if (ring.written() + kWrite <= allowed.load())
+                writeFrames(ring, kWrite);
+            else
+                std::this_thread::yield();
+        }
     });
 
-    std::int64_t next = 0, done = 0, blocks = 0, torn = 0;
+    std::int64_t safe = 0, safeWhole = 0, torn = 0;
     std::vector<Frame> got(kBlock);
-    while (next + kBlock <= kTotal) {
-        if (blocks++ % 4 == 3)
-            while (ring.written() < std::min(next + kCapacity - kWrite, kTotal))
-                std::this_thread::yield();
-        const auto r = ring.read(next, kBlock, reinterpret_cast<std::uint8_t*>(got.data()));
-        if (r == InputRing::Read::NotYet) {
-            --blocks;
+    for (std::int64_t next = 0, block = 0; next + kBlock <= kTotal; next += kBlock, ++block) {
+        const bool racing = block % 4 == 3;
+        allowed = next + kCapacity + (racing ? kBlock / 2 : 0);
+        const std::int64_t until = racing ? std::min(next + kCapacity - kWrite, kTotal) : next + kBlock;
+        while (ring.written() < until)
             std::this_thread::yield();
-            continue;
-        }
+        const auto r = ring.read(next, kBlock, reinterpret_cast<std::uint8_t*>(got.data()));
+        ASSERT_NE(r, InputRing::Read::NotYet);
+        safe += !racing;
         if (r == InputRing::Read::Done) {
-            ++done;
+            safeWhole += !racing;
             for (std::int64_t i = 0; i < kBlock; ++i)
                 torn += got[static_cast<std::size_t>(i)] != next + i;
-            next += kBlock;
-        } else {
-            next = std::max(next + kBlock, ring.written() - kBlock);  // the newest whole block
         }
     }
+    allowed = kTotal + kCapacity;
     writer.join();
     EXPECT_EQ(torn, 0);
-    EXPECT_GT(done, 0);
+    EXPECT_EQ(safeWhole, safe);
 }
 
 } // namespace
