@@ -89,6 +89,29 @@ function(korvanta_test_environment name timeout env)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KORVANTA_AUDIO=virtual;HOME=${home};XDG_CONFIG_HOME=${home}/.config;KORVANTA_SETTINGS=${home}/krv14f.ini;KORVANTA_TEST_HOME=${home};LANG=de_DE.UTF-8;${env}")
 endfunction()
 
+# Whether the server tests may run at the niceness of a desktop's sound
+# daemon (see korvanta_add_server_test): "nice -n N" must really lower the
+# niceness by N here. Empty: they run alone.
+set(KORVANTA_SERVER_TEST_NICE "-11" CACHE STRING "Niceness change for the sound-server tests; empty runs each alone")
+set(_korvanta_server_test_prefix "")
+if(KORVANTA_SERVER_TEST_NICE)
+  execute_process(COMMAND nice OUTPUT_VARIABLE _base OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(COMMAND nice -n ${KORVANTA_SERVER_TEST_NICE} nice OUTPUT_VARIABLE _raised
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(_base MATCHES "^-?[0-9]+$" AND _raised MATCHES "^-?[0-9]+$")
+    math(EXPR _wanted "${_base} + (${KORVANTA_SERVER_TEST_NICE})")
+    if(_wanted LESS -20)
+      set(_wanted -20)
+    endif()
+    if(_raised EQUAL _wanted)
+      set(_korvanta_server_test_prefix nice -n ${KORVANTA_SERVER_TEST_NICE})
+    endif()
+  endif()
+  if(NOT _korvanta_server_test_prefix)
+    message(STATUS "korvanta: the sound-server tests cannot run at niceness ${KORVANTA_SERVER_TEST_NICE} here; each runs alone")
+  endif()
+endif()
+
 # korvanta_add_server_test(NAME <folder>_<what> ... as korvanta_add_test)
 #
 # A test of a real sound server (tests/support/SoundServer.h), run twice:
@@ -107,15 +130,24 @@ function(korvanta_add_server_test)
   endif()
   korvanta_add_test(NAME ${T_NAME} ${kind} SERVER SOURCES ${T_SOURCES} LIBS ${T_LIBS} TIMEOUT ${T_TIMEOUT}
     DEFINITIONS ${T_DEFINITIONS} DEPENDS ${T_DEPENDS} PROGRAM_VAR program SELECTION_VAR selected
+    COMMAND_PREFIX ${_korvanta_server_test_prefix}
     ENV "KORVANTA_TEST_SERVER=pulse;${T_ENV}")
-  korvanta_test_entry(${T_NAME}_pipewire ${program} ${T_TIMEOUT}
+  add_test(NAME ${T_NAME}_pipewire COMMAND ${_korvanta_server_test_prefix} $<TARGET_FILE:${program}>)
+  korvanta_test_environment(${T_NAME}_pipewire ${T_TIMEOUT}
     "KORVANTA_TEST_SOURCES=${selected};KORVANTA_TEST_SERVER=pipewire;${T_ENV}")
-  # A server's loop runs on real clocks: with another test busy on the
-  # other core it can skip a cycle mid-recording, and the test would fail
-  # by chance. A real-time daemon is not enough, since the test's own
-  # client threads run at normal priority. Each server test has the
-  # machine to itself.
-  set_tests_properties(${T_NAME} ${T_NAME}_pipewire PROPERTIES RUN_SERIAL TRUE)
+  # A server's loop runs on real clocks. Its daemon runs at a raised
+  # priority, as on a desktop; so does the test, where the machine lets
+  # it, and then no other test can starve the client's threads of the
+  # processor and make the loop skip a cycle mid-recording, and server
+  # tests run beside the others, one at a time. Without it each server
+  # test has the machine to itself. Beside the others they start first
+  # (a cost above every other test's seconds): their chain, one after the
+  # other, is the longest in the suite.
+  if(_korvanta_server_test_prefix)
+    set_tests_properties(${T_NAME} ${T_NAME}_pipewire PROPERTIES RESOURCE_LOCK korvanta_sound_server COST 1000)
+  else()
+    set_tests_properties(${T_NAME} ${T_NAME}_pipewire PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
 
 # Collects what the folder's program of this kind builds from; the program
